@@ -1,32 +1,20 @@
 #pragma once
 
-#include <QByteArray>
+#include "common/LmtLoopbackHttpServer.h"
+
 #include <QHash>
-#include <QList>
-#include <QMap>
-#include <QObject>
-#include <QTcpServer>
+#include <QMutex>
 
-#include <functional>
-
-class QTcpSocket;
+#include <atomic>
 
 namespace lmttest {
 
-// One request as the fake vendor saw it.
-struct SeenRequest {
-    QByteArray method;
-    QByteArray path; // with query
-    QMap<QByteArray, QByteArray> headers; // lower-case names
-    QByteArray body;
-};
-
-// A scripted stand-in for the vendor on 127.0.0.1: token and revoke endpoints for one
-// account, a registry document, and package files that honour or ignore range requests and
-// can break off a transfer half-way. Every request is recorded.
-class ScriptedVendor : public QObject
+// A scripted stand-in for the vendor: token and revoke endpoints for one account, a registry
+// document, and package files that honour or ignore range requests and can break off a
+// transfer half-way. The server answers on its own thread, so what a test changes goes through
+// the setters, under a lock.
+class ScriptedVendor
 {
-    Q_OBJECT
 public:
     struct Package {
         QByteArray body;
@@ -35,36 +23,29 @@ public:
         qint64 breakAfterBytes = -1; // next full answer stops after this many body bytes
     };
 
-    ScriptedVendor();
-
-    QString baseUrl() const;
+    QString baseUrl() const { return m_server.url(QString()).toString(); }
     QString registryUrl() const { return baseUrl() + QStringLiteral("/api/v1/tools/"); }
+    void setRegistry(const QByteArray &document);
+    // path as requested, e.g. "/files/tool.sh/download"
+    void setPackage(const QByteArray &path, const Package &package);
+    void setExpiresIn(qint64 seconds) { m_expiresIn = seconds; }
+    QList<HttpRequest> requestsTo(const QByteArray &pathPrefix) const;
+    void clearRequests() { m_server.clearRequests(); }
 
-    QByteArray email = "demo.user@lumetra-demo.example";
-    QByteArray password = "correct-horse-battery";
-    QByteArray token = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJkZW1vIn0.c2lnbmF0dXJl";
-    qint64 expiresIn = 3600;
-    QByteArray registry = "[]";
-    QHash<QByteArray, Package> packages; // by path, e.g. "/files/tool.sh/download"
-
-    QList<SeenRequest> requests;
-    QList<SeenRequest> requestsTo(const QByteArray &pathPrefix) const;
+    const QByteArray email = "demo.user@lumetra-demo.example";
+    const QByteArray password = "correct-horse-battery";
+    const QByteArray token = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJkZW1vIn0.c2lnbmF0dXJl";
 
 private:
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-        QList<QPair<QByteArray, QByteArray>> headers;
-        qint64 breakAfter = -1;
-    };
+    HttpResponse answer(const HttpRequest &request);
+    static HttpResponse answerPackage(const HttpRequest &request, Package &package);
 
-    void onReadyRead(QTcpSocket *socket);
-    Answer answer(const SeenRequest &request);
-    Answer answerPackage(const SeenRequest &request, Package &package);
-    static void send(QTcpSocket *socket, const Answer &answer);
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffers;
+    std::atomic<qint64> m_expiresIn { 3600 };
+    QMutex m_mutex;
+    QByteArray m_registry = "[]";
+    QHash<QByteArray, Package> m_packages;
+    // Last, so that it stops answering before the state it answers from goes.
+    LoopbackHttpServer m_server { [this](const HttpRequest &request) { return answer(request); } };
 };
 
 } // namespace lmttest
